@@ -2,6 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QSignalBlocker>
+
 TField* TDataSet::FindField(const QString& name) const
 {
     for (int i = 0; i < FieldCount(); ++i) {
@@ -17,4 +19,22 @@ TField* TDataSet::FieldByName(const QString& name) const
     if (TField* field = FindField(name))
         return field;
     throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name).toStdString());
+}
+
+QString TDataSet::DisplayTextAt(int row, int fieldIndex) const
+{
+    auto* self = const_cast<TDataSet*>(this);
+    const QSignalBlocker blocker(self);
+    const int current = RecNo();
+    self->SetRecNo(row);
+    struct Restore {
+        TDataSet* dataSet;
+        int row;
+        ~Restore()
+        {
+            if (row > 0)
+                dataSet->SetRecNo(row);
+        }
+    } restore { self, current };
+    return Fields(fieldIndex)->DisplayText();
 }

@@ -48,7 +48,13 @@ public:
     virtual int RecNo() const = 0;
     virtual void SetRecNo(int row) = 0;
 
+    // The display text of a field (by index) in a row (from 1), for the grid. This default moves to the row
+    // with signals blocked and moves back; implementations read the row directly.
+    virtual QString DisplayTextAt(int row, int fieldIndex) const;
+
 signals:
+    // Emitted after the dataset has opened or closed.
     void activeChanged(bool active);
+    // Emitted after the current row has moved; `row` is the new RecNo.
     void currentRowChanged(int row);
 };

@@ -32,19 +32,19 @@ bool Terminated()
 
 QPageSize::PageSizeId PageSizeId(TQRPaperSize size)
 {
-    return size == A4 ? QPageSize::A4 : QPageSize::Letter;
+    return size == qrpA4 ? QPageSize::A4 : QPageSize::Letter;
 }
 
 QPrinter::PaperSource PaperSource(TQRBin bin)
 {
     switch (bin) {
-    case Upper:
+    case qrbUpper:
         return QPrinter::Upper;
-    case Lower:
+    case qrbLower:
         return QPrinter::Lower;
-    case Manual:
+    case qrbManual:
         return QPrinter::Manual;
-    case Auto:
+    case qrbAuto:
         break;
     }
     return QPrinter::Auto;

@@ -35,9 +35,9 @@ enum TQRBandType { rbPageHeader, rbSubDetail };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TQRSysDataType { qrsDateTime, qrsPageNumber };
 enum TQRShapeType { qrsHorLine };
-enum TQRPaperSize { Letter, A4 };
+enum TQRPaperSize { qrpLetter, qrpA4 };
 enum TPrinterOrientation { poPortrait, poLandscape };
-enum TQRBin { Auto, Upper, Lower, Manual };
+enum TQRBin { qrbAuto, qrbUpper, qrbLower, qrbManual };
 
 enum TQROption { FirstPageHeader = 0x1, LastPageFooter = 0x2 };
 Q_DECLARE_FLAGS(TQROptions, TQROption)
@@ -200,7 +200,7 @@ struct TQRPrinterSettings {
     bool Duplex = false;
     int FirstPage = 0; // 0 and 0: all pages
     int LastPage = 0;
-    TQRBin OutputBin = Auto;
+    TQRBin OutputBin = qrbAuto;
 };
 
 // The report: Letter paper in portrait with half-inch margins, one column. Its bands are its
@@ -212,7 +212,7 @@ public:
     ~TQuickRep() override;
 
     QPointer<TDataSet> DataSet;
-    TQRPaperSize PaperSize = Letter;
+    TQRPaperSize PaperSize = qrpLetter;
     TPrinterOrientation Orientation = poPortrait;
     double LeftMargin = 48;
     double RightMargin = 48;

@@ -12,7 +12,9 @@
 
 #include <memory>
 
+class QEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -46,6 +48,16 @@ public:
     void ChoosePractice(bool ExitMode, QString& PracticeName, QString& DataPath);
 
 private:
+    // Esc, Return and Enter close nothing; Return or Enter presses only the focused button.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A left double click on any part of the grid (cells, empty space, either header, the corner button)
+    // raises DBGrid1DblClick; Label1 sizes itself to its text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool IsGridPart(const QObject* object) const;
+    void FitColumns();
+    // Makes `row` (from 0) the grid's current row, keeping the current column.
+    void FollowCurrentRow(int row);
+
     std::unique_ptr<Ui::TfrmChoosePractice> ui;
     bool FExitMode = false;
     QString FDataPath;

@@ -1,11 +1,6 @@
-#include "platform/app/Application.h"
-
-#include <QApplication>
+#include "repair/Corvane.h"
 
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
-    TApplication app;
-    (void)app;
-    return 0;
+    return CorvaneMain(argc, argv);
 }

@@ -1,0 +1,133 @@
+#include "repair/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "platform/app/Dialogs.h"
+#include "practice/frmChoosePracticefrm.h"
+#include "repair/FileUtils.h"
+#include "repair/Unit2.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The deposits dated before the cut-off date, with the columns that the report prints.
+const QString kScanStatement = QStringLiteral("Select\r\n"
+                                              " \"Deposit Date\",\r\n"
+                                              " \"Entry Number\",\r\n"
+                                              " \"Date Created\",\r\n"
+                                              " \"Chart Number\",\r\n"
+                                              " \"Insurance Code\",\r\n"
+                                              " \"Payor Name\",\r\n"
+                                              " \"Payment Amount\"\r\n"
+                                              "From MWDEP\r\n"
+                                              "Where\r\n"
+                                              "\"Deposit Date\" < '1981-01-01'\r\n");
+
+// Gives the same deposits their own creation date.
+const QString kRepairStatement = QStringLiteral("Update MWDEP\r\n"
+                                                "Set \"Deposit Date\" = \"Date Created\"\r\n"
+                                                "Where\r\n"
+                                                " \"Deposit Date\" < '1981-01-01'\r\n");
+
+// A label sizes itself to its text.
+void SetLabelCaption(QLabel* label, const QString& caption)
+{
+    label->setText(caption);
+    label->adjustSize();
+}
+
+TAdsQuery* NewQuery(QObject* owner, const char* name, const QString& statement)
+{
+    auto* query = new TAdsQuery(owner);
+    query->setObjectName(QString::fromLatin1(name));
+    query->SetDatabaseName(QStringLiteral("datapath"));
+    query->SetRequestLive(false);
+    query->SetSQL(statement);
+    return query;
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    SetClientSize(451, 97);
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Button1 = ui->Button1;
+    Button2 = ui->Button2;
+    Label1->adjustSize();
+    Label2->adjustSize();
+
+    // The connection comes first, so that both queries find it by its name.
+    datapath = new TAdsConnection(this);
+    datapath->setObjectName(QStringLiteral("datapath"));
+    datapath->SetAdsServerTypes(
+        TAdsConnection::TAdsServerTypes(TAdsConnection::stADS_REMOTE) | TAdsConnection::stADS_LOCAL);
+    datapath->SetLoginPrompt(true);
+    datapath->SetMiddleTierConnection(false);
+    datapath->SetStoredProcedureConnection(false);
+    datapath->SetReadOnly(false);
+    qryDep = NewQuery(this, "qryDep", kScanStatement);
+    updtDepDate = NewQuery(this, "updtDepDate", kRepairStatement);
+    DataSource1 = new TDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(qryDep);
+
+    OnShow = [this] { FormShow(this); };
+    OnEvent(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    OnEvent(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormShow(QObject* /*Sender*/)
+{
+    const QString programFile = QCoreApplication::applicationFilePath();
+    std::string fileVersion;
+    std::string productVersion;
+    GetFileVersionStrings(QFile::encodeName(programFile).toStdString(), fileVersion, productVersion);
+    const QString version = QString::fromStdString(fileVersion);
+
+    SetLabelCaption(frmChoosePractice->Label1, version);
+    QString practiceName;
+    QString dataPath;
+    frmChoosePractice->ChoosePractice(true, practiceName, dataPath);
+
+    SetLabelCaption(Label1, QStringLiteral("Version: ") + version);
+    if (dataPath.isEmpty()) {
+        Application->Terminate();
+        return;
+    }
+
+    datapath->SetIsConnected(false);
+    datapath->SetConnectPath(dataPath);
+    SetCaption(QStringLiteral("Corvane... ") + practiceName);
+    qryDep->SetActive(true);
+
+    const int irregular = qryDep->RecordCount();
+    if (irregular == 0) {
+        MessageBox(QStringLiteral("No Problems found."));
+        Application->Terminate();
+    } else {
+        SetLabelCaption(Label2,
+            QStringLiteral("There are ") + QString::number(irregular)
+                + QStringLiteral(" deposits with irregular dates."));
+    }
+}
+
+void TForm1::Button2Click(QObject* /*Sender*/)
+{
+    Application->Terminate();
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) { }

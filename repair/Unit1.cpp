@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <string>
 
@@ -130,4 +131,15 @@ void TForm1::Button2Click(QObject* /*Sender*/)
     Application->Terminate();
 }
 
-void TForm1::Button1Click(QObject* /*Sender*/) { }
+void TForm1::Button1Click(QObject* /*Sender*/)
+{
+    Button1->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { Button1->setEnabled(true); });
+
+    qryDep->SetActive(false);
+    qryDep->SetActive(true);
+    Form2->QuickRep1->Preview();
+    if (MessageDlg(QStringLiteral("Continue with fix?"), mtInformation, { mbYes, mbNo }, 0) == mrYes)
+        updtDepDate->ExecSQL();
+    MessageBox(QStringLiteral("Process Completed."));
+}

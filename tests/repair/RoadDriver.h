@@ -32,6 +32,13 @@ struct SeenBox {
     bool overMainWindow = false; // the main window was on the screen under it
 };
 
+// The main window as a step saw it.
+struct SeenWindow {
+    QStringList texts; // caption, Label1, Label2
+    bool cleanEnabled = false;
+    bool exitEnabled = false;
+};
+
 class RoadDriver : public QObject {
 public:
     explicit RoadDriver(int stepLimitMs = 20000)
@@ -115,6 +122,14 @@ public:
     RoadDriver& AtMainWindow(std::function<void()> look)
     {
         return Then(QStringLiteral("main window"), MainWindowUp, std::move(look));
+    }
+    RoadDriver& NoteMainWindow(SeenWindow& seen)
+    {
+        return AtMainWindow([&seen] {
+            seen.texts = QStringList { Form1->Caption(), Form1->Label1->text(), Form1->Label2->text() };
+            seen.cleanEnabled = Form1->Button1->isEnabled();
+            seen.exitEnabled = Form1->Button2->isEnabled();
+        });
     }
     RoadDriver& PressClean()
     {

@@ -104,18 +104,14 @@ private slots:
         RoadDriver driver;
         QString countLine;
         Previewed previewed;
-        QStringList windowAfter;
-        bool cleanEnabledAfter = false;
+        SeenWindow after;
         driver.PickPractice(QStringLiteral("Tutor Practice"))
             .AtMainWindow([&] { countLine = Form1->Label2->text(); })
             .PressClean()
             .AtPreview(NotePreview(previewed))
             .Answer(answer)
             .Answer(QStringLiteral("OK"))
-            .AtMainWindow([&] {
-                windowAfter = QStringList { Form1->Caption(), Form1->Label1->text(), Form1->Label2->text() };
-                cleanEnabledAfter = Form1->Button1->isEnabled();
-            })
+            .NoteMainWindow(after)
             .PressExit();
 
         QCOMPARE(RunCorvane(driver), 0);
@@ -132,8 +128,8 @@ private slots:
         QCOMPARE(driver.Boxes[1].caption, kTitle);
         QCOMPARE(driver.Boxes[1].text, kCompleted);
         // The command leaves the window as start-up left it, the count included.
-        QCOMPARE(windowAfter, (QStringList { "Corvane... Tutor Practice", "Version: 1.0.0.0", countLine }));
-        QVERIFY(cleanEnabledAfter);
+        QCOMPARE(after.texts, (QStringList { "Corvane... Tutor Practice", "Version: 1.0.0.0", countLine }));
+        QVERIFY(after.cleanEnabled);
 
         if (repairs) {
             const RawTable after = ReadDeposits(tutor);
@@ -249,24 +245,16 @@ private slots:
         QVERIFY(QFile::remove(tree.Prefix() + QStringLiteral("/user.reg")));
 
         RoadDriver driver;
-        QStringList windowAfter;
-        bool cleanEnabledAfter = false;
-        driver.Answer(QStringLiteral("OK"))
-            .PressClean()
-            .Answer(QStringLiteral("OK"))
-            .AtMainWindow([&] {
-                windowAfter = QStringList { Form1->Caption(), Form1->Label1->text(), Form1->Label2->text() };
-                cleanEnabledAfter = Form1->Button1->isEnabled();
-            })
-            .PressExit();
+        SeenWindow after;
+        driver.Answer(QStringLiteral("OK")).PressClean().Answer(QStringLiteral("OK")).NoteMainWindow(after).PressExit();
 
         QCOMPARE(RunCorvane(driver), 0);
         QVERIFY2(driver.Failure().isEmpty(), qPrintable(driver.Failure()));
         const QString noPath = QStringLiteral("Must specify connection string before getting a server connection.");
         QCOMPARE(driver.BoxTexts(), (QStringList { noPath, noPath }));
         QCOMPARE(driver.Boxes[1].caption, kTitle);
-        QCOMPARE(windowAfter, (QStringList { "Corvane", "Label1", "Label2" }));
-        QVERIFY(cleanEnabledAfter);
+        QCOMPARE(after.texts, (QStringList { "Corvane", "Label1", "Label2" }));
+        QVERIFY(after.cleanEnabled);
     }
 
     // Another program holds the practice's file locked past the busy timeout: the update's error instead of
@@ -280,7 +268,7 @@ private slots:
 
         SqliteDb otherProgram;
         RoadDriver driver;
-        bool cleanEnabledAfter = false;
+        SeenWindow after;
         driver.PickPractice(QStringLiteral("Tutor Practice"))
             .AtMainWindow([] { Form1->datapath->SetBusyTimeout(100); })
             .PressClean()
@@ -290,7 +278,7 @@ private slots:
             })
             .Answer(QStringLiteral("&Yes"))
             .Answer(QStringLiteral("OK"))
-            .AtMainWindow([&] { cleanEnabledAfter = Form1->Button1->isEnabled(); })
+            .NoteMainWindow(after)
             .PressExit();
 
         QCOMPARE(RunCorvane(driver), 0);
@@ -300,7 +288,7 @@ private slots:
         QCOMPARE(driver.Boxes[1].caption, kTitle);
         QVERIFY2(driver.Boxes[1].text.startsWith(QStringLiteral("updtDepDate: database is locked")),
             qPrintable(driver.Boxes[1].text));
-        QVERIFY(cleanEnabledAfter);
+        QVERIFY(after.cleanEnabled);
         otherProgram.reset();
         QCOMPARE(ReadDeposits(tutor).rows, before.rows);
     }

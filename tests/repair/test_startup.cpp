@@ -166,14 +166,8 @@ private slots:
         RoadDriver driver;
         if (!choice.isEmpty())
             driver.PickPractice(choice);
-        QStringList shown;
-        bool buttonsEnabled = false;
-        driver.Answer(QStringLiteral("OK"))
-            .AtMainWindow([&] {
-                shown = QStringList { Form1->Caption(), Form1->Label1->text(), Form1->Label2->text() };
-                buttonsEnabled = Form1->Button1->isEnabled() && Form1->Button2->isEnabled();
-            })
-            .PressExit();
+        SeenWindow shown;
+        driver.Answer(QStringLiteral("OK")).NoteMainWindow(shown).PressExit();
         driver.Start();
         forms.app.Run();
 
@@ -184,8 +178,8 @@ private slots:
         QVERIFY2(error.text.startsWith(message) && error.text.contains(choice.section(QLatin1Char(' '), 0, 0)),
             qPrintable(error.text));
         QVERIFY(!error.overMainWindow);
-        QCOMPARE(shown, window);
-        QVERIFY(buttonsEnabled);
+        QCOMPARE(shown.texts, window);
+        QVERIFY(shown.cleanEnabled && shown.exitEnabled);
         QCOMPARE(Form1->datapath->ConnectPath(), connectPath);
         QVERIFY(!Form1->qryDep->Active());
     }

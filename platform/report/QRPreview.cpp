@@ -94,7 +94,7 @@ TQRPreview::TQRPreview(TQuickRep* report)
     zoomLabel_->setContentsMargins(8, 0, 8, 0);
     toolBar->addWidget(zoomLabel_);
     toolBar->addAction(tr("Zoom In"), QKeySequence::ZoomIn, this, [this] { ZoomIn(); });
-    toolBar->addAction(tr("100%"), this, [this] { SetZoom(1.0); });
+    toolBar->addAction(tr("Actual Size"), this, [this] { SetZoom(1.0); });
     toolBar->addAction(tr("Page Width"), this, &TQRPreview::ZoomToWidth);
     toolBar->addAction(tr("Whole Page"), this, &TQRPreview::ZoomToPage);
     toolBar->addSeparator();

@@ -7,11 +7,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <system_error>
+
 namespace {
 
 [[noreturn]] void failToConnect(const QString& path, const QString& what)
 {
     throw EADSDatabaseError(QStringLiteral("Cannot connect to '%1': %2").arg(path, what).toStdString());
+}
+
+// The single number that a pragma returns; -1 when it returns none.
+qint64 pragmaValue(sqlite3* db, const char* pragma)
+{
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &raw, nullptr);
+    const SqliteStatement statement(raw);
+    return statement && sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : -1;
 }
 
 } // namespace
@@ -78,10 +89,12 @@ void TAdsConnection::openDatabase()
     const int flags = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, flags, nullptr);
     SqliteDb db(raw);
-    if (opened != SQLITE_OK)
-        failToConnect(connectPath_,
-            QStringLiteral("cannot open '%1' (%2)")
-                .arg(file, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened))));
+    if (opened != SQLITE_OK) {
+        QString reason = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
+        if (const int error = raw ? sqlite3_system_errno(raw) : 0)
+            reason += QStringLiteral(": ") + QString::fromStdString(std::generic_category().message(error));
+        failToConnect(connectPath_, QStringLiteral("cannot open '%1' (%2)").arg(file, reason));
+    }
 
     sqlite3_busy_timeout(db.get(), busyTimeout_);
     // A double-quoted name that matches no column must be an error, not a string literal.
@@ -91,6 +104,16 @@ void TAdsConnection::openDatabase()
     if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         failToConnect(connectPath_,
             QStringLiteral("cannot read '%1' (%2)").arg(file, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+
+    // SQLite reads a page that the file cuts short as if the rest were zeros, which would make up rows.
+    const qint64 pageSize = pragmaValue(db.get(), "PRAGMA page_size");
+    const qint64 fileSize = QFileInfo(file).size();
+    if (pageSize > 0 && fileSize % pageSize != 0)
+        failToConnect(connectPath_,
+            QStringLiteral("cannot read '%1' (file is cut short: %2 bytes are no whole number of %3-byte pages)")
+                .arg(file)
+                .arg(fileSize)
+                .arg(pageSize));
 
     db_ = std::move(db);
     databaseFile_ = file;

@@ -3,7 +3,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/AdsConnection.h"
 
+#include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <cmath>
 #include <optional>
@@ -26,6 +28,27 @@ QByteArrayView trimmedText(const Cell& cell)
     return QByteArrayView(cell.data, size);
 }
 
+// Windows-1252 from 0x80 to 0x9F; the five bytes that it leaves undefined stand for themselves, as Windows reads them.
+constexpr char16_t kWindows1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+// Text is stored as UTF-8. Bytes that are no UTF-8 were written by a Windows program in its code page, so they
+// are read as Windows-1252 rather than turned into replacement characters.
+QString decodedText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] = QChar(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
 QString textOf(const Cell& cell)
 {
     switch (cell.type) {
@@ -37,7 +60,7 @@ QString textOf(const Cell& cell)
         return numberLocale().toString(cell.real, 'g', 15);
     case CellType::Text:
     case CellType::Blob:
-        return QString::fromUtf8(trimmedText(cell));
+        return decodedText(trimmedText(cell));
     }
     return {};
 }
@@ -180,6 +203,33 @@ QString displayTextOf(const Cell& cell, TFieldKind kind, const QString& field)
     return textOf(cell);
 }
 
+// What the engine's message leaves out: whose lock it met, which file, what stands in the way.
+QString circumstancesOf(int extendedCode, const TAdsConnection& connection)
+{
+    const QString file = connection.DatabaseFile();
+    switch (extendedCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral(": another program holds a lock on '%1' (waited %2 ms)")
+            .arg(file)
+            .arg(connection.BusyTimeout());
+    case SQLITE_READONLY:
+        if (extendedCode == SQLITE_READONLY_DIRECTORY)
+            return QStringLiteral(": this user may not create files in '%1', where a change keeps its journal")
+                .arg(QFileInfo(file).path());
+        if (extendedCode != SQLITE_READONLY)
+            return {};
+        if (connection.ReadOnly())
+            return QStringLiteral(": the connection to '%1' is read-only").arg(file);
+        return QStringLiteral(": this user may not write '%1'").arg(file);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral(": the file '%1' is damaged").arg(file);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 TFieldKind FieldKindOfDeclaredType(const QString& declaredType)
@@ -264,15 +314,11 @@ void TAdsQuery::fail(const QString& message) const
 void TAdsQuery::failStatement(TAdsConnection* connection) const
 {
     sqlite3* db = connection->Handle();
-    const int code = sqlite3_errcode(db) & 0xff;
-    QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    QString message = QString::fromUtf8(sqlite3_errmsg(db)) + circumstancesOf(code, *connection);
     // An explicit transaction left open by a failed step would keep the lock; a failed statement changes nothing.
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        message += QStringLiteral(": another program holds a lock on '%1' (waited %2 ms)")
-                       .arg(connection->DatabaseFile())
-                       .arg(connection->BusyTimeout());
     fail(message);
 }
 

@@ -76,7 +76,9 @@ void ResultBuffer::AppendRow(sqlite3_stmt* statement)
     std::size_t bytes = 0;
     for (int column = 0; column < columnCount_; ++column) {
         Cell& cell = scratch_[static_cast<std::size_t>(column)];
-        switch (sqlite3_column_type(statement, column)) {
+        // Each sqlite3_column_* call costs about as much as copying a short value: ask for the type once.
+        const int type = sqlite3_column_type(statement, column);
+        switch (type) {
         case SQLITE_INTEGER:
             cell.type = CellType::Integer;
             cell.integer = sqlite3_column_int64(statement, column);
@@ -89,7 +91,7 @@ void ResultBuffer::AppendRow(sqlite3_stmt* statement)
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const bool text = sqlite3_column_type(statement, column) == SQLITE_TEXT;
+            const bool text = type == SQLITE_TEXT;
             cell.type = text ? CellType::Text : CellType::Blob;
             cell.data = text ? reinterpret_cast<const char*>(sqlite3_column_text(statement, column))
                              : static_cast<const char*>(sqlite3_column_blob(statement, column));

@@ -279,12 +279,11 @@ private slots:
                                           << "'" + longPath + "'" << longName << longPath;
         QTest::newRow("bytes that are not UTF-8") << "CAST(X'41FE42C3' AS TEXT)"
                                                   << "CAST(X'433A5CFF80' AS TEXT)"
-                                                  << QString::fromUtf8("A\xFE"
-                                                                       "B\xC3")
-                                                  << QString::fromUtf8("C:\\\xFF\x80");
+                                                  << QStringLiteral(u"A\u00FEB\u00C3") // read as Windows-1252
+                                                  << QStringLiteral(u"C:\\\u00FF\u20AC");
         QTest::newRow("bytes that are not UTF-8, stored as a blob")
             << "X'FFFE4E'"
-            << "X'433AC0'" << QString::fromUtf8("\xFF\xFEN") << QString::fromUtf8("C:\xC0");
+            << "X'433AC0'" << QStringLiteral(u"\u00FF\u00FEN") << QStringLiteral(u"C:\u00C0");
     }
     void valuesAsStored()
     {

@@ -21,6 +21,10 @@ function(corvane_add_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   corvane_target_defaults(${name})
+  if(CORVANE_SANITIZE)
+    # Whatever links an instrumented library needs the sanitizer runtimes.
+    target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # corvane_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...])

@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
+#include "platform/core/Utf16.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +15,6 @@
 namespace {
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsBlank(char c)
 {
@@ -76,37 +77,8 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos)
     return code;
 }
 
-void AppendUtf16(std::u16string& out, char32_t code)
-{
-    if (code < 0x10000) {
-        out += static_cast<char16_t>(code);
-    } else {
-        code -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (code >> 10));
-        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-std::u16string Utf8ToUtf16(std::string_view s)
+// Bytes that are not UTF-8 stand for themselves, as Latin-1.
+std::u16string Latin1FallbackToUtf16(std::string_view s)
 {
     std::u16string out;
     for (std::size_t pos = 0; pos < s.size();)
@@ -114,23 +86,6 @@ std::u16string Utf8ToUtf16(std::string_view s)
     return out;
 }
 
-// Pairs of surrogates are joined; a lone one becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char32_t unit = s[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (s[i + 1] - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, kReplacementCharacter);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
-}
 
 // The simple upper-case mapping of the Latin, Greek and Cyrillic letters; other units stay as they are.
 char16_t FoldCase(char16_t c)
@@ -409,14 +364,14 @@ TRegValue ParseData(std::string_view s, TLineReader& lines)
 
 const TRegValue* TRegistryKey::FindValue(std::string_view Name) const
 {
-    const auto found = values_.find(FoldName(Utf8ToUtf16(Name)));
+    const auto found = values_.find(FoldName(Latin1FallbackToUtf16(Name)));
     return found == values_.end() ? nullptr : &found->second;
 }
 
 const TRegistryKey* TRegistryKey::FindSubkey(std::string_view Path) const
 {
     const TRegistryKey* key = this;
-    ForEachPart(Utf8ToUtf16(Path), [&](std::u16string_view part) {
+    ForEachPart(Latin1FallbackToUtf16(Path), [&](std::u16string_view part) {
         const auto found = key->subkeys_.find(FoldName(part));
         key = found == key->subkeys_.end() ? nullptr : found->second;
         return key != nullptr;

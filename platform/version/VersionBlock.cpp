@@ -1,6 +1,6 @@
 #include "platform/version/VersionBlock.h"
 
-#include "platform/version/Utf16.h"
+#include "platform/core/Utf16.h"
 
 #include <algorithm>
 #include <vector>

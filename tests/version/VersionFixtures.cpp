@@ -1,6 +1,6 @@
 #include "tests/version/VersionFixtures.h"
 
-#include "platform/version/Utf16.h"
+#include "platform/core/Utf16.h"
 #include "tools/versionblock/VersionBlockWriter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tools/versionblock/VersionBlockWriter.h"
 
-#include "platform/version/Utf16.h"
+#include "platform/core/Utf16.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/version/Utf16.h"
+#include "platform/core/Utf16.h"
 
 namespace {
 
@@ -12,6 +12,9 @@ bool IsLowSurrogate(char32_t unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+
+
+} // namespace
 
 void AppendUtf8(std::string& out, char32_t code)
 {
@@ -42,8 +45,6 @@ void AppendUtf16(std::u16string& out, char32_t code)
         out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     }
 }
-
-} // namespace
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {

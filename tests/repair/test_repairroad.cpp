@@ -2,6 +2,7 @@
 // the question, the update of MWDEP read back through SQLite, the end of the run during the preview, and the
 // failures of the re-scan and of the update.
 
+#include "BoxShowWatch.h"
 #include "InProcessRun.h"
 #include "SampleTree.h"
 
@@ -217,9 +218,14 @@ private slots:
 
         RoadDriver driver;
         EnabledWatch clean;
+        BoxShowWatch boxes;
         driver.PickPractice(QStringLiteral("Tutor Practice"))
             .PressClean()
-            .AtPreview([&clean](TQRPreview*) { Form1->Button1->installEventFilter(&clean); },
+            .AtPreview(
+                [&clean, &boxes](TQRPreview*) {
+                    Form1->Button1->installEventFilter(&clean);
+                    qApp->installEventFilter(&boxes);
+                },
                 [closeBox](TQRPreview*) {
                     if (closeBox)
                         PressCloseBox(Form1);
@@ -230,7 +236,7 @@ private slots:
         QCOMPARE(RunCorvane(driver), 0);
         QVERIFY2(driver.Failure().isEmpty(), qPrintable(driver.Failure()));
         QVERIFY(driver.Done());
-        QVERIFY(driver.Boxes.empty());
+        QCOMPARE(boxes.shown, 0);
         QVERIFY(FileBytes(tutor) == bytesBefore);
         QCOMPARE(clean.changes, 1);
         QVERIFY(clean.enabled);

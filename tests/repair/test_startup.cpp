@@ -1,6 +1,7 @@
 // The main window's show handler on the roads of a run, from the application's run over sample practices:
 // what the user sees, what reaches the connection, and the window after a failing step.
 
+#include "BoxShowWatch.h"
 #include "RoadDriver.h"
 #include "SampleTree.h"
 #include "StartedForms.h"
@@ -124,13 +125,16 @@ private slots:
         QVERIFY2(tree.Ok(), qPrintable(tree.Error()));
         StartedForms forms;
         RoadDriver driver;
+        BoxShowWatch boxes;
+        qApp->installEventFilter(&boxes);
         driver.PickPractice(QStringLiteral("Tutor Practice")).CloseMainWindow();
         driver.Start();
         forms.app.Run();
+        qApp->removeEventFilter(&boxes);
         QVERIFY2(driver.Failure().isEmpty(), qPrintable(driver.Failure()));
         QVERIFY(driver.Done());
         QVERIFY(forms.app.Terminated());
-        QVERIFY(driver.Boxes.empty());
+        QCOMPARE(boxes.shown, 0);
     }
 
     // A failing step: its error box while the window is not yet up, then the window with the texts set so far

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -31,11 +33,29 @@ void ShowStartUpError(const char* kind, const QString& message)
     ShowBox(box);
 }
 
+QtMessageHandler previousMessageHandler = nullptr;
+
+// While the program starts, a fatal error of the windowing system (no display, no platform plugin) ends the
+// process as a failed start: no box can come up then, so the message goes to standard error.
+void StartUpMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (previousMessageHandler)
+            previousMessageHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "Application Error: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
 int CorvaneMain(int argc, char** argv)
 {
+    previousMessageHandler = qInstallMessageHandler(StartUpMessageHandler);
     QApplication qapp(argc, argv);
+    qInstallMessageHandler(previousMessageHandler);
     // The form references are valid while the application object owns the forms.
     const auto forget = qScopeGuard([] {
         Form1 = nullptr;

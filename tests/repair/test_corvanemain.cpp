@@ -51,6 +51,20 @@ private slots:
         for (const SeenBox& box : driver.Boxes)
             QCOMPARE(box.caption, QStringLiteral("test_corvanemain"));
     }
+
+    // A windowing system that refuses the program is a failed start: exit code 1, not a crash.
+    void exitCodeOfAFailedStart()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CORVANE_EXECUTABLE), {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains("Application Error"));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCorvaneMain)

@@ -66,6 +66,8 @@ TfrmChoosePractice::TfrmChoosePractice()
     indicator->setMinimumSectionSize(rowHeight);
     indicator->setDefaultSectionSize(rowHeight);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
+    // A click on the row indicator leaves the current row as it is, so a double click there picks that row.
+    indicator->setSectionsClickable(false);
     DBGrid1->horizontalHeader()->setMinimumSectionSize(rowHeight);
 
     // Only a valid cell makes the view emit doubleClicked, so the double clicks are taken where they arrive.

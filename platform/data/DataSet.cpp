@@ -32,8 +32,12 @@ QString TDataSet::DisplayTextAt(int row, int fieldIndex) const
         int row;
         ~Restore()
         {
-            if (row > 0)
-                dataSet->SetRecNo(row);
+            try {
+                if (row > 0)
+                    dataSet->SetRecNo(row);
+            } catch (...) {
+                // A dataset that cannot move back keeps the row it stands on.
+            }
         }
     } restore { self, current };
     return Fields(fieldIndex)->DisplayText();

@@ -1,5 +1,7 @@
 #include "platform/data/WindowsPath.h"
 
+#include "platform/registry/RegistryFile.h"
+
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
@@ -27,8 +29,8 @@ QString joined(const QString& root, const QStringList& names)
 
 QString WinePrefixFolder()
 {
-    const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    return prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix;
+    // The same prefix as the one whose user.reg is the registry.
+    return QString::fromStdString(WinePrefixPath());
 }
 
 QString FindEntryIgnoringCase(const QString& folder, const QString& name)
@@ -53,8 +55,12 @@ QString ResolveWindowsFolder(const QString& path)
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
 
     if (startsWithDrive(path)) {
-        const QString devices = WinePrefixFolder() + QStringLiteral("/dosdevices");
+        const QString prefix = WinePrefixFolder();
         const QString drive = path.left(2).toLower();
+        if (prefix.isEmpty())
+            failToResolve(path,
+                QStringLiteral("drive %1 is not mapped: WINEPREFIX names no absolute folder").arg(drive.toUpper()));
+        const QString devices = prefix + QStringLiteral("/dosdevices");
         if (!QFileInfo(devices).isDir())
             failToResolve(path,
                 QStringLiteral("drive %1 is not mapped: there is no Wine prefix folder '%2'")

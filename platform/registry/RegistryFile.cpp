@@ -451,7 +451,7 @@ std::unique_ptr<TRegistryHive> LoadRegistryFile(const std::string& FileName)
     return ParseRegistryText(text);
 }
 
-std::string CurrentUserRegistryFileName()
+std::string WinePrefixPath()
 {
     std::string folder;
     const char* prefix = std::getenv("WINEPREFIX");
@@ -468,7 +468,13 @@ std::string CurrentUserRegistryFileName()
     }
     if (!folder.starts_with('/'))
         return {};
-    return folder + "/user.reg";
+    return folder;
+}
+
+std::string CurrentUserRegistryFileName()
+{
+    const std::string folder = WinePrefixPath();
+    return folder.empty() ? std::string() : folder + "/user.reg";
 }
 
 std::string RegValueText(const TRegValue& Value)

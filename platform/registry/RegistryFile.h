@@ -74,6 +74,9 @@ std::unique_ptr<TRegistryHive> LoadRegistryFile(const std::string& FileName);
 
 // The file that holds HKEY_CURRENT_USER: user.reg in $WINEPREFIX, or in ~/.wine when WINEPREFIX is unset or
 // empty. Empty when WINEPREFIX is not an absolute path or no home folder is known.
+// The Wine prefix that stands for this user's Windows installation: $WINEPREFIX, else ~/.wine; empty when that
+// is no absolute path (Wine refuses a relative one).
+std::string WinePrefixPath();
 std::string CurrentUserRegistryFileName();
 
 // The text of a value's data read as UTF-16LE, up to its first NUL (a dangling odd byte is dropped), as UTF-8.

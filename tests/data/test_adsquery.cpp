@@ -606,14 +606,17 @@ private slots:
         std::promise<bool> locked;
         std::future<bool> lockedFuture = locked.get_future();
         std::thread writer([&] {
+            bool told = false;
             try {
                 const SqliteDb db = openRaw(file, SQLITE_OPEN_READWRITE);
                 execRaw(db.get(), QStringLiteral("BEGIN IMMEDIATE; UPDATE MWDEP SET \"Payor Name\" = 'other'"));
                 locked.set_value(true);
+                told = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
                 execRaw(db.get(), QStringLiteral("ROLLBACK"));
             } catch (...) {
-                locked.set_value(false);
+                if (!told)
+                    locked.set_value(false);
             }
         });
         const bool holding = lockedFuture.get();

@@ -119,6 +119,28 @@ private slots:
         qputenv("WINEPREFIX", savedPrefix);
         QCOMPARE(resolved, home.filePath(QStringLiteral(".wine/dosdevices/c:/MediData")));
     }
+
+    // Drive letters go through the same prefix as the registry, which refuses a relative one.
+    void relativePrefixMapsNoDrive()
+    {
+        const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+        const QString cwd = QDir::currentPath();
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("prefix/dosdevices"))));
+        QVERIFY(QFile::link(realDriveC_, work.filePath(QStringLiteral("prefix/dosdevices/c:"))));
+        QDir::setCurrent(work.path());
+        qputenv("WINEPREFIX", "prefix");
+        QString message;
+        try {
+            ResolveWindowsFolder(QStringLiteral("C:\\MediData"));
+        } catch (const EADSDatabaseError& error) {
+            message = QString::fromStdString(error.Message());
+        }
+        qputenv("WINEPREFIX", savedPrefix);
+        QDir::setCurrent(cwd);
+        QVERIFY2(message.contains(QLatin1String("drive C: is not mapped: WINEPREFIX names no absolute folder")),
+            qPrintable(message));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsPath)

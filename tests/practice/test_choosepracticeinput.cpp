@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("a data row above the current one") << 3 << Place::DataRow << 1 << 1;
         QTest::newRow("the title row keeps the current row") << 2 << Place::TitleRow << -1 << 2;
         QTest::newRow("the title row at the first row") << 0 << Place::TitleRow << -1 << 0;
-        QTest::newRow("the row indicator of another row") << 0 << Place::RowIndicator << 2 << 2;
+        QTest::newRow("the row indicator of another row keeps the current row") << 1 << Place::RowIndicator << 3 << 1;
         QTest::newRow("the corner button") << 1 << Place::CornerButton << -1 << 1;
         QTest::newRow("the empty space below the rows") << 3 << Place::BelowRows << -1 << 3;
     }

@@ -7,7 +7,7 @@
 #include "platform/data/AdsConnection.h"
 #include "platform/data/AdsQuery.h"
 #include "platform/data/SqliteHandle.h"
-#include "tests/faults/RepairStatements.h"
+#include "repair/Unit1.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,7 +132,7 @@ void scanOurs(benchmark::State& state, const BenchPractice& practice)
     int rows = 0;
     for (auto _ : state) {
         DataForm form(file.parent_path());
-        TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), kDepositScanStatement);
+        TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), TForm1::kScanStatement);
         scan->SetActive(true);
         rows = scan->RecordCount();
         benchmark::DoNotOptimize(rows);
@@ -145,7 +145,7 @@ void scanFloor(benchmark::State& state, const BenchPractice& practice)
     const fs::path file = PracticeTablesFile(practice);
     if (!requireFile(state, file))
         return;
-    const QByteArray sql = kDepositScanStatement.toUtf8();
+    const QByteArray sql = TForm1::kScanStatement.toUtf8();
     ResultTotals totals;
     for (auto _ : state) {
         const SqliteDb db = openFile(file);
@@ -197,13 +197,13 @@ void updateOurs(benchmark::State& state, const BenchPractice& practice)
 {
     timeUpdates(state, practice, [](const fs::path& copy) {
         DataForm form(copy.parent_path());
-        form.Query(QStringLiteral("updtDepDate"), kDepositUpdateStatement)->ExecSQL();
+        form.Query(QStringLiteral("updtDepDate"), TForm1::kRepairStatement)->ExecSQL();
     });
 }
 
 void updateFloor(benchmark::State& state, const BenchPractice& practice)
 {
-    const QByteArray sql = kDepositUpdateStatement.toUtf8();
+    const QByteArray sql = TForm1::kRepairStatement.toUtf8();
     timeUpdates(state, practice, [&sql](const fs::path& copy) {
         const SqliteDb db = openFile(copy);
         if (sqlite3_exec(db.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -251,7 +251,7 @@ OpenMemory measureOpenInChild(const fs::path& folder)
         OpenMemory memory;
         {
             DataForm form(folder);
-            TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), kDepositScanStatement);
+            TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), TForm1::kScanStatement);
             ::malloc_trim(0);
             std::ofstream("/proc/self/clear_refs") << "5";
             const long long residentBefore = statusBytes("VmRSS");
@@ -281,7 +281,7 @@ void scanMemory(benchmark::State& state, const BenchPractice& practice)
     if (!requireFile(state, file))
         return;
     const SqliteDb db = openFile(file);
-    const ResultTotals totals = stepAll(db.get(), kDepositScanStatement.toUtf8());
+    const ResultTotals totals = stepAll(db.get(), TForm1::kScanStatement.toUtf8());
     OpenMemory memory;
     for (auto _ : state)
         memory = measureOpenInChild(file.parent_path());

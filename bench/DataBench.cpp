@@ -13,7 +13,6 @@
 
 #include <QObject>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -295,11 +294,6 @@ void scanMemory(benchmark::State& state, const BenchPractice& practice)
     state.counters["rows"] = static_cast<double>(totals.rows);
 }
 
-double fastest(const std::vector<double>& times)
-{
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
-
 // Both sides of a case, repeated in turns with the other cases (scripts/bench interleaves them); the table
 // takes the fastest repetition of each, which leaves out what the machine's disk and scheduler add at random.
 // An update waits on the disk's syncs and varies more, so it is repeated more often.
@@ -310,8 +304,9 @@ void registerPair(const std::string& caseName, CaseSpec spec, Function ours, Fun
     DeclareCase(caseName, spec);
     for (const auto& [name, function] :
         { std::pair { OursName(caseName), ours }, std::pair { FloorName(caseName), floor } }) {
-        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(name.c_str(), function, practice);
-        bench->Unit(benchmark::kMillisecond)->ComputeStatistics(kFastest, fastest)->ReportAggregatesOnly(true);
+        benchmark::internal::Benchmark* bench
+            = WithExtremes(benchmark::RegisterBenchmark(name.c_str(), function, practice));
+        bench->Unit(benchmark::kMillisecond);
         if (update) {
             // One update a repetition: each needs a fresh copy of the file, made outside the timed part.
             bench->UseManualTime()->Iterations(1)->Repetitions(practice.rows >= 1000000 ? 12 : 40);
@@ -334,12 +329,16 @@ void RegisterDataBenchmarks()
             scan.maxRatio = 1.5;
         registerPair<Case>("scan, " + practice.Label(), scan, scanOurs, scanFloor, practice, false);
     }
+    CaseSpec update;
+    update.maxRatio = 1.1;
     for (const BenchPractice& practice : BenchPractices())
-        registerPair<Case>("update, " + practice.Label(), CaseSpec { CaseUnit::Milliseconds, 1.1 }, updateOurs,
-            updateFloor, practice, true);
+        registerPair<Case>("update, " + practice.Label(), update, updateOurs, updateFloor, practice, true);
 
     const BenchPractice largest = { 1000000, 100 };
     const std::string memoryCase = "memory of the open scan, " + largest.Label() + " (peak over the rows' bytes)";
-    DeclareCase(memoryCase, CaseSpec { CaseUnit::Mebibytes, 2.0 });
+    CaseSpec memory;
+    memory.unit = CaseUnit::Mebibytes;
+    memory.maxRatio = 2.0;
+    DeclareCase(memoryCase, memory);
     benchmark::RegisterBenchmark(memoryCase.c_str(), scanMemory, largest)->Iterations(1);
 }

@@ -1,5 +1,7 @@
 #include "bench/BenchPractices.h"
 
+#include <algorithm>
+
 namespace {
 
 std::filesystem::path& practicesFolder()
@@ -31,6 +33,11 @@ std::string BenchPractice::Label() const
     return powerOfTen(rows) + " rows, " + std::to_string(irregularPercent) + "% irregular";
 }
 
+std::string BenchPractice::LinesLabel() const
+{
+    return powerOfTen(rows) + " lines";
+}
+
 const std::vector<BenchPractice>& BenchPractices()
 {
     static const std::vector<BenchPractice> practices = {
@@ -42,6 +49,25 @@ const std::vector<BenchPractice>& BenchPractices()
         { 1000000, 100 },
     };
     return practices;
+}
+
+const std::vector<BenchPractice>& ReportPractices()
+{
+    static const std::vector<BenchPractice> practices = {
+        { 100, 100 },
+        { 1000, 100 },
+        { 10000, 100 },
+    };
+    return practices;
+}
+
+std::vector<BenchPractice> AllPractices()
+{
+    std::vector<BenchPractice> all = BenchPractices();
+    all.insert(all.end(), ReportPractices().begin(), ReportPractices().end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
 }
 
 void SetPracticesFolder(const std::filesystem::path& folder)

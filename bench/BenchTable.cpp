@@ -17,6 +17,14 @@ std::vector<std::pair<std::string, CaseSpec>>& declaredCases()
     return cases;
 }
 
+const CaseSpec* declaredSpec(const std::string& name)
+{
+    for (const auto& [caseName, spec] : declaredCases())
+        if (caseName == name)
+            return &spec;
+    return nullptr;
+}
+
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -42,8 +50,18 @@ double milliseconds(const benchmark::BenchmarkReporter::Run& run)
 std::string formatted(double value, CaseUnit unit)
 {
     std::ostringstream out;
-    out << std::fixed << std::setprecision(value < 10 ? 2 : 1) << value
-        << (unit == CaseUnit::Milliseconds ? " ms" : " MiB");
+    out << std::fixed << std::setprecision(value < 1 ? 3 : value < 10 ? 2 : 1) << value;
+    switch (unit) {
+    case CaseUnit::Milliseconds:
+        out << " ms";
+        break;
+    case CaseUnit::MillisecondsPerPage:
+        out << " ms/page";
+        break;
+    case CaseUnit::Mebibytes:
+        out << " MiB";
+        break;
+    }
     return out.str();
 }
 
@@ -54,11 +72,33 @@ std::string ratioText(double ratio)
     return out.str();
 }
 
+std::string targetText(const CaseSpec& spec)
+{
+    if (spec.maxRatio)
+        return (spec.baseCase.empty() ? "<= " : "flat, <= ") + ratioText(*spec.maxRatio);
+    if (spec.maxMilliseconds) {
+        std::ostringstream out;
+        out << "<= " << *spec.maxMilliseconds << " ms";
+        return out.str();
+    }
+    return "-";
+}
+
+double fastestOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double slowestOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 } // namespace
 
 void DeclareCase(const std::string& name, CaseSpec spec)
 {
-    declaredCases().emplace_back(name, spec);
+    declaredCases().emplace_back(name, std::move(spec));
 }
 
 std::string OursName(const std::string& caseName)
@@ -71,6 +111,13 @@ std::string FloorName(const std::string& caseName)
     return caseName + kFloor;
 }
 
+benchmark::internal::Benchmark* WithExtremes(benchmark::internal::Benchmark* bench)
+{
+    return bench->ComputeStatistics(kFastest, fastestOf)
+        ->ComputeStatistics(kSlowest, slowestOf)
+        ->ReportAggregatesOnly(true);
+}
+
 bool TableReporter::ReportContext(const Context&)
 {
     return true;
@@ -79,10 +126,11 @@ bool TableReporter::ReportContext(const Context&)
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
-        // With repetitions the fastest stands for the case; a single run stands for itself.
+        // With repetitions the fastest and the slowest stand for the case; a single run stands for itself.
         const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-        const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest;
-        if (!single && !fastest && !run.error_occurred)
+        const bool fastest = single || (run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest);
+        const bool slowest = single || (run.run_type == Run::RT_Aggregate && run.aggregate_name == kSlowest);
+        if (!fastest && !slowest && !run.error_occurred)
             continue;
         const std::string name = run.run_name.function_name;
         const bool ours = endsWith(name, kOurs);
@@ -92,51 +140,78 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
                 - (ours         ? std::strlen(kOurs)
                         : floor ? std::strlen(kFloor)
                                 : 0));
+        Figures& figures = figures_[caseName];
         if (run.error_occurred) {
-            figures_[caseName].error = run.error_message;
+            figures.error = run.error_message;
             GetErrorStream() << name << ": " << run.error_message << std::endl;
             continue;
         }
-        if (ours || floor) {
-            (ours ? figures_[caseName].ours : figures_[caseName].floor) = milliseconds(run);
-            GetErrorStream() << name << ": " << formatted(milliseconds(run), CaseUnit::Milliseconds) << std::endl;
-        } else {
-            const auto ours = run.counters.find("ours");
-            const auto floor = run.counters.find("floor");
-            if (ours == run.counters.end() || floor == run.counters.end())
-                continue;
-            figures_[name].ours = ours->second.value / (1024.0 * 1024.0);
-            figures_[name].floor = floor->second.value / (1024.0 * 1024.0);
-            GetErrorStream() << name << ": " << formatted(*figures_[name].ours, CaseUnit::Mebibytes) << std::endl;
+        const auto set = [&](Side& side, double value, CaseUnit unit) {
+            (fastest ? side.fastest : side.slowest) = value;
+            if (single)
+                side.slowest = value;
+            GetErrorStream() << name
+                             << (single           ? ""
+                                        : fastest ? " (fastest)"
+                                                  : " (slowest)")
+                             << ": " << formatted(value, unit) << std::endl;
+        };
+        const auto oursCounter = run.counters.find("ours");
+        const auto floorCounter = run.counters.find("floor");
+        if (oursCounter != run.counters.end() && floorCounter != run.counters.end()) {
+            set(figures.ours, oursCounter->second.value / (1024.0 * 1024.0), CaseUnit::Mebibytes);
+            set(figures.floor, floorCounter->second.value / (1024.0 * 1024.0), CaseUnit::Mebibytes);
+            continue;
         }
+        double value = milliseconds(run);
+        CaseUnit unit = CaseUnit::Milliseconds;
+        if (const auto pages = run.counters.find("pages"); pages != run.counters.end() && pages->second.value > 0) {
+            value /= pages->second.value;
+            unit = CaseUnit::MillisecondsPerPage;
+        }
+        set(floor ? figures.floor : figures.ours, value, unit);
     }
 }
 
 void TableReporter::Finalize()
 {
-    const std::vector<std::string> header = { "case", "ours", "floor", "ratio ours/floor", "target", "met?" };
+    const auto chosen = [this](const std::string& name) -> std::pair<std::optional<double>, std::optional<double>> {
+        const auto found = figures_.find(name);
+        const CaseSpec* spec = declaredSpec(name);
+        if (found == figures_.end() || !spec || !found->second.error.empty())
+            return {};
+        const Figures& figures = found->second;
+        return spec->slowest ? std::pair { figures.ours.slowest, figures.floor.slowest }
+                             : std::pair { figures.ours.fastest, figures.floor.fastest };
+    };
+
+    const std::vector<std::string> header = { "case", "ours", "floor", "ratio", "target", "met?" };
     std::vector<std::vector<std::string>> rows;
     for (const auto& [name, spec] : declaredCases()) {
         const auto found = figures_.find(name);
         if (found == figures_.end())
             continue;
-        const Figures& figures = found->second;
-        const std::string target = spec.maxRatio ? "<= " + ratioText(*spec.maxRatio) : "-";
-        if (!figures.error.empty() || !figures.ours || !figures.floor) {
-            rows.push_back({ name, "-", "-", "-", target, figures.error.empty() ? "not run" : figures.error });
-            if (spec.maxRatio)
-                allMet_ = false;
+        const std::string target = targetText(spec);
+        const bool hasTarget = spec.maxRatio || spec.maxMilliseconds;
+        const auto [ours, floor] = chosen(name);
+        // The ratio is taken against the floor, or against the base case's figure.
+        const std::optional<double> base = spec.baseCase.empty() ? floor : chosen(spec.baseCase).first;
+        const bool needsBase = spec.maxRatio || !spec.baseCase.empty() || floor;
+        if (!ours || (needsBase && !base)) {
+            const std::string& error = found->second.error;
+            rows.push_back({ name, "-", "-", "-", target, error.empty() ? "not run" : error });
+            allMet_ = allMet_ && !hasTarget;
             continue;
         }
-        const double ratio = *figures.ours / *figures.floor;
+        const std::optional<double> ratio = base ? std::optional(*ours / *base) : std::nullopt;
         std::string met = "-";
-        if (spec.maxRatio) {
-            const bool ok = ratio <= *spec.maxRatio;
+        if (hasTarget) {
+            const bool ok = spec.maxRatio ? *ratio <= *spec.maxRatio : *ours <= *spec.maxMilliseconds;
             allMet_ = allMet_ && ok;
             met = ok ? "yes" : "NO";
         }
-        rows.push_back({ name, formatted(*figures.ours, spec.unit), formatted(*figures.floor, spec.unit),
-            ratioText(ratio), target, met });
+        rows.push_back({ name, formatted(*ours, spec.unit), floor ? formatted(*floor, spec.unit) : "-",
+            ratio ? ratioText(*ratio) : "-", target, met });
     }
 
     std::vector<std::size_t> widths(header.size());

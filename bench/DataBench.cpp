@@ -7,13 +7,12 @@
 #include "platform/data/AdsConnection.h"
 #include "platform/data/AdsQuery.h"
 #include "platform/data/SqliteHandle.h"
-#include "tests/faults/RepairStatements.h"
+#include "repair/Unit1.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QObject>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -132,7 +131,7 @@ void scanOurs(benchmark::State& state, const BenchPractice& practice)
     int rows = 0;
     for (auto _ : state) {
         DataForm form(file.parent_path());
-        TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), kDepositScanStatement);
+        TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), TForm1::kScanStatement);
         scan->SetActive(true);
         rows = scan->RecordCount();
         benchmark::DoNotOptimize(rows);
@@ -145,7 +144,7 @@ void scanFloor(benchmark::State& state, const BenchPractice& practice)
     const fs::path file = PracticeTablesFile(practice);
     if (!requireFile(state, file))
         return;
-    const QByteArray sql = kDepositScanStatement.toUtf8();
+    const QByteArray sql = TForm1::kScanStatement.toUtf8();
     ResultTotals totals;
     for (auto _ : state) {
         const SqliteDb db = openFile(file);
@@ -197,13 +196,13 @@ void updateOurs(benchmark::State& state, const BenchPractice& practice)
 {
     timeUpdates(state, practice, [](const fs::path& copy) {
         DataForm form(copy.parent_path());
-        form.Query(QStringLiteral("updtDepDate"), kDepositUpdateStatement)->ExecSQL();
+        form.Query(QStringLiteral("updtDepDate"), TForm1::kRepairStatement)->ExecSQL();
     });
 }
 
 void updateFloor(benchmark::State& state, const BenchPractice& practice)
 {
-    const QByteArray sql = kDepositUpdateStatement.toUtf8();
+    const QByteArray sql = TForm1::kRepairStatement.toUtf8();
     timeUpdates(state, practice, [&sql](const fs::path& copy) {
         const SqliteDb db = openFile(copy);
         if (sqlite3_exec(db.get(), sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -251,7 +250,7 @@ OpenMemory measureOpenInChild(const fs::path& folder)
         OpenMemory memory;
         {
             DataForm form(folder);
-            TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), kDepositScanStatement);
+            TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), TForm1::kScanStatement);
             ::malloc_trim(0);
             std::ofstream("/proc/self/clear_refs") << "5";
             const long long residentBefore = statusBytes("VmRSS");
@@ -281,7 +280,7 @@ void scanMemory(benchmark::State& state, const BenchPractice& practice)
     if (!requireFile(state, file))
         return;
     const SqliteDb db = openFile(file);
-    const ResultTotals totals = stepAll(db.get(), kDepositScanStatement.toUtf8());
+    const ResultTotals totals = stepAll(db.get(), TForm1::kScanStatement.toUtf8());
     OpenMemory memory;
     for (auto _ : state)
         memory = measureOpenInChild(file.parent_path());
@@ -295,11 +294,6 @@ void scanMemory(benchmark::State& state, const BenchPractice& practice)
     state.counters["rows"] = static_cast<double>(totals.rows);
 }
 
-double fastest(const std::vector<double>& times)
-{
-    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
-}
-
 // Both sides of a case, repeated in turns with the other cases (scripts/bench interleaves them); the table
 // takes the fastest repetition of each, which leaves out what the machine's disk and scheduler add at random.
 // An update waits on the disk's syncs and varies more, so it is repeated more often.
@@ -310,8 +304,9 @@ void registerPair(const std::string& caseName, CaseSpec spec, Function ours, Fun
     DeclareCase(caseName, spec);
     for (const auto& [name, function] :
         { std::pair { OursName(caseName), ours }, std::pair { FloorName(caseName), floor } }) {
-        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(name.c_str(), function, practice);
-        bench->Unit(benchmark::kMillisecond)->ComputeStatistics(kFastest, fastest)->ReportAggregatesOnly(true);
+        benchmark::internal::Benchmark* bench
+            = WithExtremes(benchmark::RegisterBenchmark(name.c_str(), function, practice));
+        bench->Unit(benchmark::kMillisecond);
         if (update) {
             // One update a repetition: each needs a fresh copy of the file, made outside the timed part.
             bench->UseManualTime()->Iterations(1)->Repetitions(practice.rows >= 1000000 ? 12 : 40);
@@ -334,12 +329,16 @@ void RegisterDataBenchmarks()
             scan.maxRatio = 1.5;
         registerPair<Case>("scan, " + practice.Label(), scan, scanOurs, scanFloor, practice, false);
     }
+    CaseSpec update;
+    update.maxRatio = 1.1;
     for (const BenchPractice& practice : BenchPractices())
-        registerPair<Case>("update, " + practice.Label(), CaseSpec { CaseUnit::Milliseconds, 1.1 }, updateOurs,
-            updateFloor, practice, true);
+        registerPair<Case>("update, " + practice.Label(), update, updateOurs, updateFloor, practice, true);
 
     const BenchPractice largest = { 1000000, 100 };
     const std::string memoryCase = "memory of the open scan, " + largest.Label() + " (peak over the rows' bytes)";
-    DeclareCase(memoryCase, CaseSpec { CaseUnit::Mebibytes, 2.0 });
+    CaseSpec memory;
+    memory.unit = CaseUnit::Mebibytes;
+    memory.maxRatio = 2.0;
+    DeclareCase(memoryCase, memory);
     benchmark::RegisterBenchmark(memoryCase.c_str(), scanMemory, largest)->Iterations(1);
 }

@@ -17,26 +17,24 @@
 
 TForm1* Form1 = nullptr;
 
+const QString TForm1::kScanStatement = QStringLiteral("Select\r\n"
+                                                      " \"Deposit Date\",\r\n"
+                                                      " \"Entry Number\",\r\n"
+                                                      " \"Date Created\",\r\n"
+                                                      " \"Chart Number\",\r\n"
+                                                      " \"Insurance Code\",\r\n"
+                                                      " \"Payor Name\",\r\n"
+                                                      " \"Payment Amount\"\r\n"
+                                                      "From MWDEP\r\n"
+                                                      "Where\r\n"
+                                                      "\"Deposit Date\" < '1981-01-01'\r\n");
+
+const QString TForm1::kRepairStatement = QStringLiteral("Update MWDEP\r\n"
+                                                        "Set \"Deposit Date\" = \"Date Created\"\r\n"
+                                                        "Where\r\n"
+                                                        " \"Deposit Date\" < '1981-01-01'\r\n");
+
 namespace {
-
-// The deposits dated before the cut-off date, with the columns that the report prints.
-const QString kScanStatement = QStringLiteral("Select\r\n"
-                                              " \"Deposit Date\",\r\n"
-                                              " \"Entry Number\",\r\n"
-                                              " \"Date Created\",\r\n"
-                                              " \"Chart Number\",\r\n"
-                                              " \"Insurance Code\",\r\n"
-                                              " \"Payor Name\",\r\n"
-                                              " \"Payment Amount\"\r\n"
-                                              "From MWDEP\r\n"
-                                              "Where\r\n"
-                                              "\"Deposit Date\" < '1981-01-01'\r\n");
-
-// Gives the same deposits their own creation date.
-const QString kRepairStatement = QStringLiteral("Update MWDEP\r\n"
-                                                "Set \"Deposit Date\" = \"Date Created\"\r\n"
-                                                "Where\r\n"
-                                                " \"Deposit Date\" < '1981-01-01'\r\n");
 
 // A label sizes itself to its text.
 void SetLabelCaption(QLabel* label, const QString& caption)

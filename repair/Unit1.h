@@ -8,6 +8,8 @@
 #include "platform/data/AdsQuery.h"
 #include "platform/data/DataSource.h"
 
+#include <QString>
+
 #include <memory>
 
 class QLabel;
@@ -22,6 +24,12 @@ class TForm1 : public TForm {
 public:
     TForm1();
     ~TForm1() override;
+
+    // The statement of qryDep: the deposits dated before the cut-off date, with the columns that the report
+    // prints. Each line of both statements ends with CR LF.
+    static const QString kScanStatement;
+    // The statement of updtDepDate: gives the same deposits their own creation date.
+    static const QString kRepairStatement;
 
     // Components of the form, by their stored names.
     TAdsConnection* datapath = nullptr;

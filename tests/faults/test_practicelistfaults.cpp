@@ -3,6 +3,8 @@
 
 #include "FaultFixtures.h"
 
+#include "practice/frmChoosePracticefrm.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,11 +34,12 @@ struct ListRow {
     QString pathDisplay;
 };
 
-// Every row of the list as the list statement gives it, in its order.
+// Every row of the list as the chooser's list statement gives it, in its order.
 QList<ListRow> readList(const QString& folder)
 {
+    const TfrmChoosePractice form;
     Components chooser(folder, QStringLiteral("AdsConnectionRootDataPath"));
-    TAdsQuery* list = chooser.query(QStringLiteral("MWDBLIST"), kPracticeListStatement);
+    TAdsQuery* list = chooser.query(QStringLiteral("MWDBLIST"), form.MWDBLIST->SQL());
     list->SetActive(true);
     QList<ListRow> rows;
     TField* name = list->FieldByName(QStringLiteral("Dataset Name"));
@@ -155,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPracticeListFaults)
+QTEST_MAIN(TestPracticeListFaults)
 #include "test_practicelistfaults.moc"

@@ -28,7 +28,8 @@ QDateTime DateTimeFromTDateTime(TDateTime value)
         ms -= kMsPerDay;
         dayCount += value < 0 ? -1 : 1;
     }
-    return QDateTime(kEpoch.addDays(dayCount), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    // A wall-clock value: no time zone, so no local-time rule can move it.
+    return QDateTime(kEpoch.addDays(dayCount), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC);
 }
 
 TDateTime TDateTimeFromDateTime(const QDateTime& value)

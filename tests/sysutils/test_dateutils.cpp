@@ -40,10 +40,13 @@ private slots:
     void roundTrip()
     {
         const QDateTime when(QDate(1980, 12, 31), QTime(23, 59, 59));
-        QCOMPARE(DateTimeFromTDateTime(TDateTimeFromDateTime(when)), when);
+        const QDateTime back = DateTimeFromTDateTime(TDateTimeFromDateTime(when));
+        QCOMPARE(back.date(), when.date());
+        QCOMPARE(back.time(), when.time());
         const QDateTime before(QDate(1899, 12, 29), QTime(6, 0));
         QCOMPARE(TDateTimeFromDateTime(before), -1.25);
-        QCOMPARE(DateTimeFromTDateTime(-1.25), before);
+        QCOMPARE(DateTimeFromTDateTime(-1.25).date(), before.date());
+        QCOMPARE(DateTimeFromTDateTime(-1.25).time(), before.time());
     }
 
     void clockSeam()

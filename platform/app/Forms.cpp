@@ -28,6 +28,18 @@ TForm::TForm()
 
 TForm::~TForm() = default;
 
+QString TForm::Caption() const
+{
+    QString title = windowTitle();
+    return title.replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
+}
+
+void TForm::SetCaption(const QString& caption)
+{
+    QString title = caption;
+    setWindowTitle(title.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
 void TForm::SetClientSize(int width, int height)
 {
     setFixedSize(width, height);

@@ -43,8 +43,9 @@ public:
     TForm();
     ~TForm() override;
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    // The caption is shown as given: Qt's "[*]" placeholder is escaped in the window title.
+    QString Caption() const;
+    void SetCaption(const QString& caption);
     // Fixes the client size; otherwise the size the form has when first shown (e.g. from setupUi) is fixed.
     void SetClientSize(int width, int height);
 

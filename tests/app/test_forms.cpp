@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -213,6 +214,23 @@ private slots:
         QVERIFY(!actor.TimedOut());
         QCOMPARE(form->okClicks, okClicks);
         QCOMPARE(openAfterKey, stillOpen);
+    }
+
+    void captionShownAsGiven_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("plain text") << "Corvane... Tutor Practice";
+        QTest::newRow("Qt's placeholder") << "Corvane... A [*] B";
+        QTest::newRow("two placeholders") << "[*][*]";
+    }
+    void captionShownAsGiven()
+    {
+        QFETCH(QString, caption);
+        form->SetCaption(caption);
+        form->Show();
+        QVERIFY(form->windowHandle());
+        QCOMPARE(form->windowHandle()->title(), caption);
+        QCOMPARE(form->Caption(), caption);
     }
 
     void clientSizeIsFixed_data()

@@ -61,6 +61,9 @@ std::string formatted(double value, CaseUnit unit)
     case CaseUnit::Mebibytes:
         out << " MiB";
         break;
+    case CaseUnit::KibibytesPerPage:
+        out << " KiB/page";
+        break;
     }
     return out.str();
 }
@@ -76,11 +79,8 @@ std::string targetText(const CaseSpec& spec)
 {
     if (spec.maxRatio)
         return (spec.baseCase.empty() ? "<= " : "flat, <= ") + ratioText(*spec.maxRatio);
-    if (spec.maxMilliseconds) {
-        std::ostringstream out;
-        out << "<= " << *spec.maxMilliseconds << " ms";
-        return out.str();
-    }
+    if (spec.maxOurs)
+        return "<= " + formatted(*spec.maxOurs, spec.unit);
     return "-";
 }
 
@@ -163,6 +163,10 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             set(figures.floor, floorCounter->second.value / (1024.0 * 1024.0), CaseUnit::Mebibytes);
             continue;
         }
+        if (const auto perPage = run.counters.find("bytesPerPage"); perPage != run.counters.end()) {
+            set(figures.ours, perPage->second.value / 1024.0, CaseUnit::KibibytesPerPage);
+            continue;
+        }
         double value = milliseconds(run);
         CaseUnit unit = CaseUnit::Milliseconds;
         if (const auto pages = run.counters.find("pages"); pages != run.counters.end() && pages->second.value > 0) {
@@ -192,7 +196,7 @@ void TableReporter::Finalize()
         if (found == figures_.end())
             continue;
         const std::string target = targetText(spec);
-        const bool hasTarget = spec.maxRatio || spec.maxMilliseconds;
+        const bool hasTarget = spec.maxRatio || spec.maxOurs;
         const auto [ours, floor] = chosen(name);
         // The ratio is taken against the floor, or against the base case's figure.
         const std::optional<double> base = spec.baseCase.empty() ? floor : chosen(spec.baseCase).first;
@@ -206,7 +210,7 @@ void TableReporter::Finalize()
         const std::optional<double> ratio = base ? std::optional(*ours / *base) : std::nullopt;
         std::string met = "-";
         if (hasTarget) {
-            const bool ok = spec.maxRatio ? *ratio <= *spec.maxRatio : *ours <= *spec.maxMilliseconds;
+            const bool ok = spec.maxRatio ? *ratio <= *spec.maxRatio : *ours <= *spec.maxOurs;
             allMet_ = allMet_ && ok;
             met = ok ? "yes" : "NO";
         }

@@ -5,8 +5,8 @@
 // gives the chosen repetition of each (the fastest unless the case says otherwise), their ratio and the
 // case's target. A case whose figures are not times (memory) is one benchmark that sets the counters "ours"
 // and "floor" itself. A case of one side only (the report's) is one benchmark without a suffix; its ratio is
-// taken against another case, or it has a target on its own time. A benchmark that sets the counter "pages"
-// is shown per page.
+// taken against another case, or it has a target on its own figure. A benchmark that sets the counter "pages"
+// is shown per page; one that sets "bytesPerPage" gives that figure in KiB a page.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-enum class CaseUnit { Milliseconds, MillisecondsPerPage, Mebibytes };
+enum class CaseUnit { Milliseconds, MillisecondsPerPage, Mebibytes, KibibytesPerPage };
 
 struct CaseSpec {
     CaseUnit unit = CaseUnit::Milliseconds;
@@ -23,8 +23,8 @@ struct CaseSpec {
     std::optional<double> maxRatio;
     // The case whose "ours" the ratio is taken against, in place of this case's floor.
     std::string baseCase;
-    // A target on "ours" itself, in milliseconds, for a case without a ratio.
-    std::optional<double> maxMilliseconds;
+    // A target on "ours" itself, in the case's unit, for a case without a ratio.
+    std::optional<double> maxOurs;
     // The repetition that stands for the case: the fastest, or the slowest where every wait counts.
     bool slowest = false;
 };

@@ -3,6 +3,7 @@
 
 #include "bench/BenchPractices.h"
 #include "bench/BenchTable.h"
+#include "bench/ProcessStatus.h"
 
 #include "platform/data/AdsConnection.h"
 #include "platform/data/AdsQuery.h"
@@ -210,19 +211,6 @@ void updateFloor(benchmark::State& state, const BenchPractice& practice)
     });
 }
 
-// A field of /proc/self/status in bytes (the file gives kB).
-long long statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stoll(line.substr(key.size())) * 1024;
-    }
-    return -1;
-}
-
 struct OpenMemory {
     long long peakBytes = -1; // the growth of the peak resident set while the scan opens
     long long heldBytes = -1; // the heap in use once it is open, less what was in use before
@@ -253,11 +241,11 @@ OpenMemory measureOpenInChild(const fs::path& folder)
             TAdsQuery* scan = form.Query(QStringLiteral("qryDep"), TForm1::kScanStatement);
             ::malloc_trim(0);
             std::ofstream("/proc/self/clear_refs") << "5";
-            const long long residentBefore = statusBytes("VmRSS");
+            const long long residentBefore = StatusBytes("VmRSS");
             const long long heapBefore = heapInUse();
             scan->SetActive(true);
             memory.rows = scan->RecordCount();
-            memory.peakBytes = statusBytes("VmHWM") - residentBefore;
+            memory.peakBytes = StatusBytes("VmHWM") - residentBefore;
             memory.heldBytes = heapInUse() - heapBefore;
         }
         const bool written = ::write(channel[1], &memory, sizeof memory) == static_cast<ssize_t>(sizeof memory);

@@ -1,11 +1,12 @@
 // The report's cases: the report of the report form over the main window's open scan, generated into pages and
-// into a PDF file for 10^2, 10^3 and 10^4 lines (per page, against the 10^2 case), and the preview window's
-// first page on screen for 10^4 lines.
+// into a PDF file for 10^2, 10^3 and 10^4 lines (per page, against the 10^2 case), the preview window's
+// first page on screen for 10^4 lines, and what the preview holds and spends for each page of 10^5 lines.
 
 #include "bench/ReportBench.h"
 
 #include "bench/BenchPractices.h"
 #include "bench/BenchTable.h"
+#include "bench/ProcessStatus.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/report/QRPages.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <malloc.h>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -172,6 +174,90 @@ void previewFirstPage(benchmark::State& state, const BenchPractice& practice)
     }
 }
 
+// What the preview window costs for each page it keeps: its resident memory once the last page is made, less
+// what the process held before the preview, and the processor time from the call until then.
+enum class PreviewFigure { Memory, ProcessorTime };
+
+// Watches one preview until the report is complete in it, notes both figures and closes the window.
+class CompletionWatch : public QObject {
+public:
+    explicit CompletionWatch(TQuickRep& report)
+    {
+        connect(&report, &TQuickRep::previewOpened, this, [this](TQRPreview* window) {
+            window_ = window;
+            // A timer costs nothing between its turns, so the generation runs as it does for a user.
+            auto* poll = new QTimer(window);
+            connect(poll, &QTimer::timeout, window, [this, window] {
+                if (!window->Generating())
+                    Complete(window);
+            });
+            poll->start(20);
+            QTimer::singleShot(kCompletionTimeoutMs, window, [window] { window->close(); });
+        });
+    }
+
+    void Start()
+    {
+        ::malloc_trim(0);
+        residentBefore_ = StatusBytes("VmRSS");
+        processorBefore_ = ProcessorSeconds();
+    }
+
+    bool Completed() const { return pages_ > 0; }
+    int Pages() const { return pages_; }
+    long long ResidentGrowth() const { return residentAfter_ - residentBefore_; }
+    double ProcessorSecondsUsed() const { return processorAfter_ - processorBefore_; }
+
+private:
+    static constexpr int kCompletionTimeoutMs = 300000;
+
+    void Complete(TQRPreview* window)
+    {
+        if (Completed())
+            return;
+        processorAfter_ = ProcessorSeconds();
+        residentAfter_ = StatusBytes("VmRSS");
+        pages_ = window->PageCount();
+        window->close();
+    }
+
+    QPointer<TQRPreview> window_;
+    long long residentBefore_ = 0;
+    long long residentAfter_ = 0;
+    double processorBefore_ = 0;
+    double processorAfter_ = 0;
+    int pages_ = 0;
+};
+
+void previewPages(benchmark::State& state, const BenchPractice& practice, PreviewFigure figure)
+{
+    if (!openScan(state, practice))
+        return;
+    int pages = 0;
+    long long growth = 0;
+    for (auto _ : state) {
+        CompletionWatch watch(*Form2->QuickRep1);
+        watch.Start();
+        Form2->QuickRep1->Preview();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!watch.Completed()) {
+            state.SkipWithError("the preview window never completed the report");
+            return;
+        }
+        pages = watch.Pages();
+        growth = watch.ResidentGrowth();
+        state.SetIterationTime(watch.ProcessorSecondsUsed());
+    }
+    if (pages != expectedPages(practice)) {
+        state.SkipWithError("the preview does not have the pages the lines fill");
+        return;
+    }
+    if (figure == PreviewFigure::Memory)
+        state.counters["bytesPerPage"] = static_cast<double>(growth) / pages;
+    else
+        state.counters["pages"] = static_cast<double>(pages);
+}
+
 } // namespace
 
 ReportForms::ReportForms()
@@ -214,7 +300,7 @@ void RegisterReportBenchmarks()
     const BenchPractice& largest = ReportPractices().back();
     const std::string preview = "preview's first page on screen, " + largest.LinesLabel();
     CaseSpec spec;
-    spec.maxMilliseconds = 500;
+    spec.maxOurs = 500;
     spec.slowest = true;
     DeclareCase(preview, spec);
     WithExtremes(benchmark::RegisterBenchmark(preview.c_str(), previewFirstPage, largest))
@@ -222,4 +308,23 @@ void RegisterReportBenchmarks()
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(10);
+
+    // A report whose every line is a deposit: 5,000 pages kept by the window.
+    const BenchPractice pagesPractice = { 100000, 100 };
+    const auto registerPreview = [&pagesPractice](const std::string& name, CaseSpec caseSpec, PreviewFigure figure) {
+        DeclareCase(name, caseSpec);
+        WithExtremes(benchmark::RegisterBenchmark(name.c_str(), previewPages, pagesPractice, figure))
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(3);
+    };
+    CaseSpec memory;
+    memory.unit = CaseUnit::KibibytesPerPage;
+    memory.maxOurs = 12;
+    registerPreview("preview memory per page, " + pagesPractice.LinesLabel(), memory, PreviewFigure::Memory);
+    CaseSpec processor;
+    processor.unit = CaseUnit::MillisecondsPerPage;
+    registerPreview(
+        "preview processor time per page, " + pagesPractice.LinesLabel(), processor, PreviewFigure::ProcessorTime);
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,14 +35,15 @@ class TQRPageView : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void SetPage(const TQRPage* page, double zoom)
+    void SetPage(std::optional<TQRPage> page)
     {
-        page_ = page;
+        page_ = std::move(page);
+        Refit();
+    }
+    void SetZoom(double zoom)
+    {
         zoom_ = zoom;
-        image_ = QImage();
-        const QSizeF size = page ? page->size * zoom : QSizeF(0, 0);
-        setFixedSize(size.toSize());
-        update();
+        Refit();
     }
 
 protected:
@@ -57,7 +59,15 @@ protected:
     }
 
 private:
-    const TQRPage* page_ = nullptr;
+    void Refit()
+    {
+        image_ = QImage();
+        const QSizeF size = page_ ? page_->size * zoom_ : QSizeF(0, 0);
+        setFixedSize(size.toSize());
+        update();
+    }
+
+    std::optional<TQRPage> page_;
     double zoom_ = 1.0;
     QImage image_;
 };
@@ -133,9 +143,9 @@ QPrinter& TQRPreview::Printer()
     return *printer_;
 }
 
-void TQRPreview::AddPage(TQRPage page)
+void TQRPreview::AddPage(const TQRPage& page)
 {
-    pages_.push_back(std::move(page));
+    pages_.Add(page);
     if (current_ == 0)
         ShowPage(1);
     else
@@ -154,7 +164,7 @@ void TQRPreview::ShowPage(int number)
     if (number == current_)
         return;
     current_ = number;
-    view_->SetPage(current_ > 0 ? &Page(current_) : nullptr, zoom_);
+    view_->SetPage(current_ > 0 ? std::optional(Page(current_)) : std::nullopt);
     scroll_->verticalScrollBar()->setValue(0);
     UpdateControls();
 }
@@ -200,7 +210,7 @@ void TQRPreview::ApplyZoomMode()
 void TQRPreview::ShowZoom(double zoom)
 {
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
-    view_->SetPage(current_ > 0 ? &Page(current_) : nullptr, zoom_);
+    view_->SetZoom(zoom_);
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
 }
 

@@ -4,12 +4,11 @@
 // with paging, zoom, printing and closing. TQuickRep::Preview opens it and fills it page by page;
 // it deletes itself when closed.
 
-#include "platform/report/QRPages.h"
+#include "platform/report/QRPageStore.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <deque>
 #include <memory>
 
 class QAction;
@@ -25,8 +24,9 @@ public:
     explicit TQRPreview(TQuickRep* report);
     ~TQRPreview() override;
 
-    int PageCount() const { return static_cast<int>(pages_.size()); }
-    const TQRPage& Page(int number) const { return pages_.at(static_cast<std::size_t>(number - 1)); }
+    int PageCount() const { return pages_.Count(); }
+    // The page as it was generated, from 1.
+    TQRPage Page(int number) const { return pages_.Page(number - 1); }
     // The page shown, from 1; 0 while there is none.
     int CurrentPage() const { return current_; }
     double Zoom() const { return zoom_; }
@@ -65,14 +65,14 @@ private:
     friend class TQuickRep;
     enum class ZoomMode { Fixed, Width, Page };
 
-    void AddPage(TQRPage page);
+    void AddPage(const TQRPage& page);
     void SetGenerating(bool generating);
     void ApplyZoomMode();
     void ShowZoom(double zoom);
     void UpdateControls();
 
     QPointer<TQuickRep> report_;
-    std::deque<TQRPage> pages_;
+    TQRPageStore pages_;
     std::unique_ptr<QPrinter> printer_;
     int current_ = 0;
     double zoom_ = 1.0;

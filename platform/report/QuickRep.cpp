@@ -154,7 +154,7 @@ void TQuickRep::Preview()
             if (!page)
                 break;
             if (guard)
-                guard->AddPage(std::move(*page));
+                guard->AddPage(*page);
             QCoreApplication::processEvents();
         }
     }

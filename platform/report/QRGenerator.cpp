@@ -8,15 +8,6 @@
 
 namespace {
 
-// Text is measured on a fixed 96-dpi device with unhinted metrics, so that the layout is the
-// same on every screen and printer.
-QFont LayoutFont(const QFont& font)
-{
-    QFont f = font;
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
 double TextWidth(const QFont& font, const QString& text)
 {
     static const QImage device = [] {
@@ -54,12 +45,24 @@ Qt::Alignment QtAlignment(TAlignment alignment)
 
 } // namespace
 
+// Text is measured on a fixed 96-dpi device with unhinted metrics, so that the layout is the
+// same on every screen and printer.
+const QFont& TQRCustomLabel::LayoutFont() const
+{
+    if (!layoutSource_ || !(*layoutSource_ == Font) || layoutSource_->resolveMask() != Font.resolveMask()) {
+        layoutSource_ = Font;
+        layoutFont_ = Font;
+        layoutFont_.setHintingPreference(QFont::PreferNoHinting);
+    }
+    return layoutFont_;
+}
+
 void TQRCustomLabel::Print(TQRPrintContext& context) const
 {
     TQRElement element;
     element.item = objectName();
     element.text = SingleLine(PrintedText(context));
-    element.font = LayoutFont(Font);
+    element.font = LayoutFont();
     element.alignment = QtAlignment(Alignment);
     element.wordWrap = !AutoSize && WordWrap;
     if (!Transparent)

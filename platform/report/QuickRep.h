@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -86,6 +87,13 @@ protected:
     // The text this printing shows, before its line breaks are dealt with.
     virtual QString PrintedText(const TQRPrintContext& context) const = 0;
     void Print(TQRPrintContext& context) const override;
+
+private:
+    // Font as it is measured and drawn; made again only when Font changes, so that the elements of one
+    // item share one font and its metrics.
+    const QFont& LayoutFont() const;
+    mutable std::optional<QFont> layoutSource_;
+    mutable QFont layoutFont_;
 };
 
 class TQRLabel : public TQRCustomLabel {

@@ -135,6 +135,31 @@ private slots:
         QVERIFY(data.Eof());
     }
 
+    // A handler that changes an item's font changes how the item prints from then on.
+    void eachLinePrintsInTheFontItsHandlerSet()
+    {
+        FakeDataSet data(kDepositColumns, DepositRows(4));
+        DepositsReport report(&data);
+        report.onBeforePrint = [&report, &data](bool&) {
+            report.QRLabel7->Font.setPointSizeF(8 + data.RecNo());
+            report.QRLabel7->Font.setBold(data.RecNo() % 2 == 0);
+        };
+
+        const std::vector<TQRPage> pages = GenerateQRPages(*report.QuickRep1);
+
+        const auto labels = ElementsOf(pages[0], QStringLiteral("QRLabel7"));
+        QCOMPARE(labels.size(), std::size_t(4));
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            QCOMPARE(labels[i]->font.pointSizeF(), 8.0 + row);
+            QCOMPARE(labels[i]->font.bold(), row % 2 == 0);
+            QCOMPARE(labels[i]->font.hintingPreference(), QFont::PreferNoHinting);
+        }
+        QVERIFY(labels[3]->rect.width() > labels[0]->rect.width());
+        for (const TQRElement* chart : ElementsOf(pages[0], QStringLiteral("QRDBText1")))
+            QCOMPARE(chart->font.pointSizeF(), 10.0);
+    }
+
     void handlerCanLeaveALineOut()
     {
         FakeDataSet data(kDepositColumns, DepositRows(25));

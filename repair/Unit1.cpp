@@ -7,7 +7,7 @@
 #include "repair/FileUtils.h"
 #include "repair/Unit2.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -131,8 +131,17 @@ void TForm1::Button2Click(QObject* /*Sender*/)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
+    // Greying the focused button moves the window's focus on to the next one. Enabling it again brings the
+    // focus back, unless the user has put it elsewhere or another window of the program is active.
+    const bool hadFocus = focusWidget() == Button1;
     Button1->setEnabled(false);
-    const auto enableAgain = qScopeGuard([this] { Button1->setEnabled(true); });
+    QWidget* const movedTo = focusWidget();
+    const auto enableAgain = qScopeGuard([this, hadFocus, movedTo] {
+        Button1->setEnabled(true);
+        QWidget* const active = QApplication::activeWindow();
+        if (hadFocus && focusWidget() == movedTo && (!active || active == this))
+            Button1->setFocus(Qt::OtherFocusReason);
+    });
 
     qryDep->SetActive(false);
     qryDep->SetActive(true);

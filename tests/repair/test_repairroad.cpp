@@ -202,6 +202,39 @@ private slots:
 
     // Ending the run while the preview is open: the wait ends, the question and the completion message close
     // at once without an answer, nothing is updated, and the run ends normally.
+    // The keyboard's road: Enter on the focused "&Clean" runs the command, and once it is over the focus is back
+    // on "&Clean", so that Enter runs it again instead of pressing "E&xit".
+    void enterCleansAgain()
+    {
+        const SampleTree tree;
+        QVERIFY2(tree.Ok(), qPrintable(tree.Error()));
+
+        RoadDriver driver;
+        QStringList focused; // the main window's focus widget each time Enter is pressed
+        const auto pressEnter = [&focused] {
+            QWidget* focus = Form1->focusWidget();
+            focused << (focus ? focus->objectName() : QString());
+            if (focus)
+                QTest::keyClick(focus, Qt::Key_Return);
+        };
+        driver.PickPractice(QStringLiteral("Tutor Practice"))
+            .AtMainWindow(pressEnter)
+            .AtPreview({})
+            .Answer(QStringLiteral("&No"))
+            .Answer(QStringLiteral("OK"))
+            .AtMainWindow(pressEnter)
+            .AtPreview({})
+            .Answer(QStringLiteral("&Yes"))
+            .Answer(QStringLiteral("OK"))
+            .PressExit();
+
+        QCOMPARE(RunCorvane(driver), 0);
+        QVERIFY2(driver.Failure().isEmpty(), qPrintable(driver.Failure()));
+        QVERIFY(driver.Done());
+        QCOMPARE(focused, (QStringList { "Button1", "Button1" }));
+        QCOMPARE(driver.BoxTexts(), (QStringList { kQuestion, kCompleted, kQuestion, kCompleted }));
+    }
+
     void endOfRunDuringPreview_data()
     {
         QTest::addColumn<bool>("closeBox"); // false: Exit

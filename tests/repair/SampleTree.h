@@ -1,9 +1,11 @@
 #pragma once
 
 // A sample Medisoft tree written by corvane-sample-data into a temporary folder, with WINEPREFIX pointing at
-// its prefix while the object lives; practices of a test's own can be added to it.
+// its prefix while the object lives; practices of a test's own can be added to it, and its root data folder
+// can be moved onto a network share.
 
 #include "tests/data/DataFixtures.h"
+#include "tests/registry/WinePrefix.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,6 +29,7 @@ public:
             return;
         }
         prefix_ = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+        root_ = prefix_ + QStringLiteral("/drive_c/MediData");
         qputenv("WINEPREFIX", QFile::encodeName(prefix_));
     }
 
@@ -45,8 +48,8 @@ public:
     QString Error() const { return error_; }
     QString Prefix() const { return prefix_; }
 
-    // The root data folder, C:\MediData.
-    QString Root() const { return prefix_ + QStringLiteral("/drive_c/MediData"); }
+    // The root data folder, C:\MediData, or \\server\share\MediData once moved there.
+    QString Root() const { return root_; }
     // The tables file of a practice folder under the root data folder ("Tutor", "Clean", "Bench").
     QString Tables(const QString& folder) const
     {
@@ -88,10 +91,33 @@ public:
         makeDataFolder(Root() + QLatin1Char('/') + folder, script);
     }
 
+    // Moves the root data folder onto the share \\server\share, mounted at DIR/mnt/medidata and mapped by the
+    // link dosdevices/unc/server/share: "Root Data Path" becomes \\server\share\MediData, written as Wine
+    // writes it, and each practice's "Data Path" on drive C: becomes the same path on the share
+    // (C:\MediData\TUTOR\ becomes \\server\share\MediData\TUTOR\). False when a step fails.
+    bool MoveRootToShare()
+    {
+        const QString mount = dir_.filePath(QStringLiteral("mnt/medidata"));
+        const QString server = prefix_ + QStringLiteral("/dosdevices/unc/server");
+        if (!QDir().mkpath(mount) || !QDir().mkpath(server)
+            || !QDir().rename(root_, mount + QStringLiteral("/MediData"))
+            || !QFile::link(mount, server + QStringLiteral("/share")))
+            return false;
+        root_ = mount + QStringLiteral("/MediData");
+        const QString onShare
+            = QStringLiteral(R"(UPDATE MWDBLIST SET "Data Path" = '\\server\share' || substr("Data Path", 3)
+                                WHERE "Data Path" LIKE 'C:%')");
+        execRaw(openRaw(root_ + QStringLiteral("/tables.sqlite"), SQLITE_OPEN_READWRITE).get(), onShare);
+        QFile userReg(prefix_ + QStringLiteral("/user.reg"));
+        const QByteArray bytes = MedisoftUserReg(R"("Root Data Path"="\\\\server\\share\\MediData")");
+        return userReg.open(QIODevice::WriteOnly | QIODevice::Truncate) && userReg.write(bytes) == bytes.size();
+    }
+
 private:
     QTemporaryDir dir_;
     QByteArray previousPrefix_;
     QString prefix_;
+    QString root_;
     QString error_;
 };
 

@@ -39,34 +39,41 @@ private slots:
         QTest::addColumn<QString>("label2"); // empty: the window never comes up
         QTest::addColumn<QString>("connectPath");
         QTest::addColumn<bool>("scanned");
+        QTest::addColumn<bool>("onShare"); // the root data folder and the practices moved onto \\server\share
 
         const QStringList sample;
         const QString noWindow;
+        const bool onDriveC = false;
+        const bool onTheShare = true;
         QTest::newRow("Exit in the chooser")
-            << sample << kExit << QStringList() << "Corvane" << noWindow << "" << false;
+            << sample << kExit << QStringList() << "Corvane" << noWindow << "" << false << onDriveC;
         QTest::newRow("the chooser's close box")
-            << sample << kCloseBox << QStringList() << "Corvane" << noWindow << "" << false;
+            << sample << kCloseBox << QStringList() << "Corvane" << noWindow << "" << false << onDriveC;
         QTest::newRow("a blank Data Path")
-            << sample << "Blank Path Practice" << QStringList() << "Corvane" << noWindow << "" << false;
+            << sample << "Blank Path Practice" << QStringList() << "Corvane" << noWindow << "" << false << onDriveC;
         QTest::newRow("no irregular deposit")
             << sample << "clean Family Clinic" << QStringList { "No Problems found." }
-            << "Corvane... clean Family Clinic" << noWindow << "c:\\medidata\\clean" << true;
+            << "Corvane... clean Family Clinic" << noWindow << "c:\\medidata\\clean" << true << onDriveC;
         QTest::newRow("nine irregular deposits")
             << sample << "Tutor Practice" << QStringList() << "Corvane... Tutor Practice"
             << "There are 9 deposits with irregular dates."
-            << "C:\\MediData\\TUTOR\\" << true;
+            << "C:\\MediData\\TUTOR\\" << true << onDriveC;
         QTest::newRow("1980-12-31 counts, 1981-01-01 does not")
             << sample << "Boundary Practice" << QStringList() << "Corvane... Boundary Practice"
             << "There are 1 deposits with irregular dates."
-            << "c:\\MediData\\boundary" << true;
+            << "c:\\MediData\\boundary" << true << onDriveC;
         QTest::newRow("an empty practice name") << sample << "" << QStringList() << "Corvane... "
                                                 << "There are 1 deposits with irregular dates."
-                                                << "C:\\MediData\\Boundary\\" << true;
+                                                << "C:\\MediData\\Boundary\\" << true << onDriveC;
         QTest::newRow("a thousand, without separator")
             << QStringList { "--deposits", "2000", "--irregular-share", "0.5" } << "Bench Practice" << QStringList()
             << "Corvane... Bench Practice"
             << "There are 1000 deposits with irregular dates."
-            << "C:\\MEDIDATA\\BENCH\\" << true;
+            << "C:\\MEDIDATA\\BENCH\\" << true << onDriveC;
+        QTest::newRow("nine irregular deposits on a network share")
+            << sample << "Tutor Practice" << QStringList() << "Corvane... Tutor Practice"
+            << "There are 9 deposits with irregular dates."
+            << "\\\\server\\share\\MediData\\TUTOR\\" << true << onTheShare;
     }
     void roads()
     {
@@ -77,9 +84,12 @@ private slots:
         QFETCH(QString, label2);
         QFETCH(QString, connectPath);
         QFETCH(bool, scanned);
-        const SampleTree tree(toolArguments);
+        QFETCH(bool, onShare);
+        SampleTree tree(toolArguments);
         QVERIFY2(tree.Ok(), qPrintable(tree.Error()));
         AddBoundaryPractices(tree);
+        if (onShare)
+            QVERIFY(tree.MoveRootToShare());
 
         StartedForms forms;
         bool scanOpened = false;

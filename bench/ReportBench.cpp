@@ -325,6 +325,7 @@ void RegisterReportBenchmarks()
     registerPreview("preview memory per page, " + pagesPractice.LinesLabel(), memory, PreviewFigure::Memory);
     CaseSpec processor;
     processor.unit = CaseUnit::MillisecondsPerPage;
+    processor.maxOurs = 1.13; // what a page cost on the bench's machine while the window kept pages whole
     registerPreview(
         "preview processor time per page, " + pagesPractice.LinesLabel(), processor, PreviewFigure::ProcessorTime);
 }

@@ -184,7 +184,6 @@ public:
     explicit CompletionWatch(TQuickRep& report)
     {
         connect(&report, &TQuickRep::previewOpened, this, [this](TQRPreview* window) {
-            window_ = window;
             // A timer costs nothing between its turns, so the generation runs as it does for a user.
             auto* poll = new QTimer(window);
             connect(poll, &QTimer::timeout, window, [this, window] {
@@ -221,7 +220,6 @@ private:
         window->close();
     }
 
-    QPointer<TQRPreview> window_;
     long long residentBefore_ = 0;
     long long residentAfter_ = 0;
     double processorBefore_ = 0;
